@@ -1,6 +1,235 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "bridge/untCallbackScript.h"
+#include "bridge/untDnsCache.h"
+#include "bridge/untResolvedUrl.h"
+#include "support/http/HttpClient.h"
+#include "support/http/Multipart.h"
+
+TEST(ResolvedUrl, HostReplacedByItsAddress) {
+  struct TCase {
+    const char* url;
+    const char* address;  // what the cache gives for the URL's host
+    const char* resolved;
+    const char* originalHost;
+  };
+  const TCase cases[] = {
+      {"http://voice.example.com/score/grade.php?a=1&b=2", "10.1.2.3", "http://10.1.2.3/score/grade.php?a=1&b=2",
+       "voice.example.com"},
+      {"http://voice.example.com:8080/score", "10.1.2.3", "http://10.1.2.3:8080/score", "voice.example.com"},
+      // A port that is the protocol's default goes; one of another protocol stays.
+      {"http://cdn.example.com:80/a.wav", "10.1.2.3", "http://10.1.2.3/a.wav", "cdn.example.com"},
+      {"https://cdn.example.com:443/a.wav", "10.1.2.3", "https://10.1.2.3/a.wav", "cdn.example.com"},
+      {"ftp://cdn.example.com:21/a.wav", "10.1.2.3", "ftp://10.1.2.3/a.wav", "cdn.example.com"},
+      {"https://cdn.example.com:80/a.wav", "10.1.2.3", "https://10.1.2.3:80/a.wav", "cdn.example.com"},
+      {"http://cdn.example.com:/a.wav", "10.1.2.3", "http://10.1.2.3/a.wav", "cdn.example.com"},
+      // User information and fragment are dropped with the host.
+      {"http://pupil:secret@cdn.example.com:8000/p/a.wav?x=1#start", "10.1.2.3", "http://10.1.2.3:8000/p/a.wav?x=1",
+       "cdn.example.com"},
+      // "?" only with parameters; a URL without path gets "/".
+      {"http://cdn.example.com/a.wav?", "10.1.2.3", "http://10.1.2.3/a.wav", "cdn.example.com"},
+      {"http://cdn.example.com", "10.1.2.3", "http://10.1.2.3/", "cdn.example.com"},
+      // A dotted host is looked up like a name and named in the Host header as it was written.
+      {"http://127.0.0.1:8765/voice", "127.0.0.1", "http://127.0.0.1:8765/voice", "127.0.0.1"},
+      {"http://LOCALHOST:8765/voice", "127.0.0.1", "http://127.0.0.1:8765/voice", "LOCALHOST"},
+      // Without an address everything stays, user information, default port and fragment too.
+      {"http://pupil:secret@nowhere.example:80/a.wav?#start", "", "http://pupil:secret@nowhere.example:80/a.wav?#start",
+       ""},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> asked;
+    TResolvedUrl resolved = ResolveUrlHost(c.url, [&](const std::string& host) {
+      asked.push_back(host);
+      return std::string(c.address);
+    });
+    EXPECT_EQ(c.resolved, resolved.Url) << c.url;
+    EXPECT_EQ(c.originalHost, resolved.OriginalHost) << c.url;
+    EXPECT_EQ(1u, asked.size()) << c.url;
+  }
+}
+
+TEST(ResolvedUrl, TextThatIsNoUrlStaysForTheRequestToReport) {
+  for (const char* url : {"", "voice.example.com/score", "http://", "http://h:99999/", "mailto:pupil@example.com"}) {
+    int lookups = 0;
+    TResolvedUrl resolved = ResolveUrlHost(url, [&](const std::string&) {
+      ++lookups;
+      return std::string("10.1.2.3");
+    });
+    EXPECT_EQ(url, resolved.Url);
+    EXPECT_EQ("", resolved.OriginalHost) << url;
+    EXPECT_EQ(0, lookups) << url;
+  }
+}
+
+namespace {
+struct TFakeResolver {
+  std::vector<std::string> lookups, log;
+  std::string answer = "127.0.0.1";
+  THostIpCache cache{[this](const std::string& host) {
+                       lookups.push_back(host);
+                       return answer;
+                     },
+                     [this](const std::string& line) { log.push_back(line); }};
+};
+}  // namespace
+
+TEST(HostIpCache, OneLookupPerNameWhateverItsCase) {
+  TFakeResolver r;
+  EXPECT_EQ("127.0.0.1", r.cache.GetIpWithCache("LOCALHOST"));
+  r.answer = "10.9.9.9";  // a second lookup would show
+  EXPECT_EQ("127.0.0.1", r.cache.GetIpWithCache("localhost"));
+  EXPECT_EQ("127.0.0.1", r.cache.GetIpWithCache("LocalHost"));
+  EXPECT_EQ("10.9.9.9", r.cache.GetIpWithCache("cdn.example.com"));
+  EXPECT_EQ((std::vector<std::string>{"LOCALHOST", "cdn.example.com"}), r.lookups);
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "GetIpWithCache need to resolve LOCALHOST", "GetIpWithCache resolved LOCALHOST to 127.0.0.1",
+          "GetIpWithCache need to resolve cdn.example.com", "GetIpWithCache resolved cdn.example.com to 10.9.9.9"}),
+      r.log);
+}
+
+TEST(HostIpCache, FailedLookupIsTriedAgain) {
+  TFakeResolver r;
+  r.answer = "";
+  EXPECT_EQ("", r.cache.GetIpWithCache("nowhere.example"));
+  EXPECT_EQ("", r.cache.GetIpWithCache("nowhere.example"));
+  r.answer = "10.1.2.3";
+  EXPECT_EQ("10.1.2.3", r.cache.GetIpWithCache("nowhere.example"));
+  EXPECT_EQ(3u, r.lookups.size());
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "GetIpWithCache need to resolve nowhere.example", "GetIpWithCache resolved nowhere.example to ",
+          "GetIpWithCache need to resolve nowhere.example", "GetIpWithCache resolved nowhere.example to ",
+          "GetIpWithCache need to resolve nowhere.example", "GetIpWithCache resolved nowhere.example to 10.1.2.3"}),
+      r.log);
+}
+
+TEST(HostIpCache, LookupsNeverOverlap) {
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  THostIpCache cache(
+      [&](const std::string& host) {
+        if (++running > 1) overlapped = true;
+        std::this_thread::yield();
+        --running;
+        return host.substr(0, 1) == "a" ? "10.0.0.1" : "";
+      },
+      [](const std::string&) {});
+  auto ask = [&](const char* prefix) {
+    for (int i = 0; i < 300; ++i) cache.GetIpWithCache(prefix + std::to_string(i));
+  };
+  std::thread other(ask, "b");
+  ask("a");
+  other.join();
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_EQ("10.0.0.1", cache.GetIpWithCache("A7"));
+}
+
+namespace {
+std::string Server() {
+  const char* address = std::getenv("TOVLANE_SERVER");
+  return address ? address : "http://127.0.0.1:9";
+}
+
+// A WAV image of blocks IMA ADPCM blocks in the upload format, or of 16-bit PCM when pcm is set.
+std::vector<uint8_t> VoiceImage(int blocks, bool pcm = false) {
+  const uint32_t data = blocks * 256;
+  std::vector<uint8_t> image(48 + data);
+  size_t at = 0;
+  auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) image[at++] = uint8_t(value >> (8 * i));
+  };
+  auto tag = [&](const char* id) { put(uint32_t(id[0] | id[1] << 8 | id[2] << 16 | id[3] << 24), 4); };
+  tag("RIFF");
+  put(4 + 28 + 8 + data, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(20, 4);
+  // tag, channels, rate, bytes per second, block align, bits, extension size, samples per block
+  for (auto [value, bytes] : {std::pair{pcm ? 1u : 0x11u, 2},
+                              {1u, 2},
+                              {8000u, 4},
+                              {pcm ? 16000u : 4055u, 4},
+                              {pcm ? 2u : 256u, 2},
+                              {pcm ? 16u : 4u, 2},
+                              {2u, 2},
+                              {505u, 2}})
+    put(value, bytes);
+  tag("data");
+  put(data, 4);
+  return image;
+}
+
+std::string Score(const std::string& body, const std::string& contentType) {
+  THttpClient client;
+  TMemoryStream reply;
+  try {
+    client.Post(Server() + "/score", body, contentType, reply);
+  } catch (const EHttpStatusError& e) {
+    return std::to_string(e.StatusCode);
+  }
+  return std::string(reinterpret_cast<const char*>(reply.Memory()), size_t(reply.Size()));
+}
+}  // namespace
+
+TEST(ScoringService, TakesOnlyTheThreePartsInOrderWithTheTemplatesFormat) {
+  struct TCase {
+    const char* what;
+    std::vector<const char*> names;  // parts in the order sent
+    const char* textType;
+    const char* fileName;
+    std::vector<uint8_t> voice;
+    const char* answer;
+  };
+  const auto voice = VoiceImage(32);
+  const TCase cases[] = {
+      {"as the client sends it",
+       {"word", "voice", "saveVoice"},
+       "text/plain",
+       "voice.wav",
+       voice,
+       "score ok\nword I read ?this?\nsaveVoice 1\nseconds 2.020\n"},
+      {"parts out of order", {"voice", "word", "saveVoice"}, "text/plain", "voice.wav", voice, "400"},
+      {"a part missing", {"word", "voice"}, "text/plain", "voice.wav", voice, "400"},
+      {"text with a charset", {"word", "voice", "saveVoice"}, "text/plain; charset=utf-8", "voice.wav", voice, "400"},
+      {"voice without file name", {"word", "voice", "saveVoice"}, "text/plain", "", voice, "400"},
+      {"voice in PCM", {"word", "voice", "saveVoice"}, "text/plain", "voice.wav", VoiceImage(32, true), "400"},
+      {"voice without audio", {"word", "voice", "saveVoice"}, "text/plain", "voice.wav", VoiceImage(0), "400"},
+      {"voice cut short",
+       {"word", "voice", "saveVoice"},
+       "text/plain",
+       "voice.wav",
+       std::vector<uint8_t>(voice.begin(), voice.end() - 1),
+       "400"},
+  };
+  for (const TCase& c : cases) {
+    TMultipartFormData form;
+    for (std::string name : c.names) {
+      if (name == "voice")
+        form.AddBytes(name, c.fileName, "application/octet-stream", c.voice);
+      else
+        form.AddText(name, name == "word" ? L"I read \u201cthis\u201d" : L"1", c.textType);
+    }
+    std::string body = form.Body();
+    EXPECT_EQ(c.answer, Score(body, form.ContentType())) << c.what;
+  }
+  // A Content-Transfer-Encoding header on any part is refused.
+  TMultipartFormData form;
+  form.AddText("word", L"w", "text/plain");
+  form.AddBytes("voice", "voice.wav", "application/octet-stream", voice);
+  form.AddText("saveVoice", L"0", "text/plain");
+  std::string body = form.Body();
+  const std::string type = "Content-Type: text/plain\r\n";
+  body.insert(body.find(type) + type.size(), "Content-Transfer-Encoding: binary\r\n");
+  EXPECT_EQ("400", Score(body, form.ContentType()));
+}
+
 
 TEST(BridgeCallbackScript, PlainIdsGiveThePagesOwnLines) {
   const struct {
