@@ -9,6 +9,7 @@
 #include "bridge/untCallbackScript.h"
 #include "bridge/untDnsCache.h"
 #include "bridge/untResolvedUrl.h"
+#include "bridge/untTovlaneHttp.h"
 #include "support/http/HttpClient.h"
 #include "support/http/Multipart.h"
 
@@ -178,6 +179,36 @@ std::string Score(const std::string& body, const std::string& contentType) {
 }
 }  // namespace
 
+TEST(TovlaneHttp, RequestsTheAddressWithTheIdentityAndNamesTheHostWithoutPort) {
+  const std::string port = Server().substr(Server().rfind(':') + 1);
+  TTovlaneHttp http([](const std::string& host) { return host == "platform.test" ? "127.0.0.1" : ""; });
+  const struct {
+    std::string path;
+    std::string host;  // the Host header of the last request, as the server saw it
+  } cases[] = {
+      {"/echo", "platform.test"},
+      {"/hops?n=2", "platform.test"},  // redirects within the host keep its name
+      {"/redirect?to=http://localhost:" + port + "/echo", "localhost:" + port},
+  };
+  for (const auto& c : cases) {
+    http.PreResolveHost("http://user:secret@platform.test:" + port + c.path + "#part");
+    EXPECT_EQ("http://127.0.0.1:" + port + c.path, http.FResolvedUrl);
+    EXPECT_EQ("platform.test", http.FOriginalHost);
+    TMemoryStream body;
+    http.Get(http.FResolvedUrl, body);
+    const std::string echo(reinterpret_cast<const char*>(body.Memory()), size_t(body.Size()));
+    for (const std::string& header :
+         {"\"Host\": \"" + c.host + "\"", std::string("\"Accept\": \"*/*\""),
+          std::string("\"Accept-Language\": \"zh-cn\""),
+          std::string("\"User-Agent\": \"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; TovlaneClient)\"")})
+      EXPECT_NE(std::string::npos, echo.find(header)) << header << " in " << echo;
+  }
+  // A host without an address is requested as the URL gives it.
+  http.PreResolveHost(Server() + "/echo#part");
+  EXPECT_EQ(Server() + "/echo#part", http.FResolvedUrl);
+  EXPECT_EQ("", http.FOriginalHost);
+}
+
 TEST(ScoringService, TakesOnlyTheThreePartsInOrderWithTheTemplatesFormat) {
   struct TCase {
     const char* what;
@@ -229,7 +260,6 @@ TEST(ScoringService, TakesOnlyTheThreePartsInOrderWithTheTemplatesFormat) {
   body.insert(body.find(type) + type.size(), "Content-Transfer-Encoding: binary\r\n");
   EXPECT_EQ("400", Score(body, form.ContentType()));
 }
-
 
 TEST(BridgeCallbackScript, PlainIdsGiveThePagesOwnLines) {
   const struct {
